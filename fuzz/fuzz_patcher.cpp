@@ -11,44 +11,84 @@
 
 #include <algorithm>
 #include <array>
-#include <vector>
+#include <cstring>
 
 namespace {
 
 constexpr std::uint32_t kWindow = 0x388000;
 constexpr std::uint32_t kSize = 0x4000;
 
-// A table, not comparisons: the coverage instrumentation traces every comparison, and the
-// output's hex digits were most of a run.
-const std::array<signed char, 256> kHexValue = [] {
-    std::array<signed char, 256> t{};
-    t.fill(-1);
-    for (int d = 0; d < 10; ++d)
-        t[std::size_t('0' + d)] = static_cast<signed char>(d);
-    for (int d = 0; d < 6; ++d) {
-        t[std::size_t('A' + d)] = static_cast<signed char>(10 + d);
-        t[std::size_t('a' + d)] = static_cast<signed char>(10 + d);
-    }
-    return t;
-}();
+// The checker reads the output with raw pointers and without coverage tracing: its own
+// branches are nothing to steer the fuzzer by, and tracing them was a third of a run.
+#define QUENZOR_UNTRACED __attribute__((no_sanitize("coverage")))
 
-int hexValue(char c) {
+QUENZOR_UNTRACED int hexValue(char c) {
+    static constexpr std::array<signed char, 256> kHexValue = [] {
+        std::array<signed char, 256> t{};
+        t.fill(-1);
+        for (int d = 0; d < 10; ++d)
+            t[std::size_t('0' + d)] = static_cast<signed char>(d);
+        for (int d = 0; d < 6; ++d) {
+            t[std::size_t('A' + d)] = static_cast<signed char>(10 + d);
+            t[std::size_t('a' + d)] = static_cast<signed char>(10 + d);
+        }
+        return t;
+    }();
     return kHexValue[static_cast<unsigned char>(c)];
 }
 
-// The bytes of a record line after its type into `bytes`; false when they are not pairs of hex
-// digits. In place: the output has thousands of lines and an allocation each was most of a run.
-bool recordBytes(QByteArrayView line, std::vector<int>& bytes) {
-    bytes.clear();
-    if ((line.size() - 2) % 2 != 0)
+// The bytes of a record line after its type into `bytes`, their number into `n`; false when
+// they are not pairs of hex digits or more than a record holds.
+QUENZOR_UNTRACED bool recordBytes(const char* line, qsizetype size, std::array<int, 256>& bytes,
+                                  std::size_t& n) {
+    n = 0;
+    if ((size - 2) % 2 != 0 || (size - 2) / 2 > qsizetype(bytes.size()))
         return false;
-    for (qsizetype i = 2; i + 1 < line.size(); i += 2) {
+    for (qsizetype i = 2; i + 1 < size; i += 2) {
         const int hi = hexValue(line[i]), lo = hexValue(line[i + 1]);
-        if (hi < 0 || lo < 0)
+        if ((hi | lo) < 0)
             return false;
-        bytes.push_back(hi * 16 + lo);
+        bytes[n++] = hi * 16 + lo;
     }
     return true;
+}
+
+QUENZOR_UNTRACED void checkWindow(const QByteArray& text, const QByteArray& bank) {
+    static std::array<int, kSize> window;
+    static std::array<int, 256> bytes;
+    window.fill(-1);
+    const char* const all = text.constData();
+    for (qsizetype start = 0; start < text.size();) {
+        const void* nl = std::memchr(all + start, '\n', std::size_t(text.size() - start));
+        const qsizetype end = nl ? static_cast<const char*>(nl) - all : text.size();
+        const char* line = all + start;
+        qsizetype size = end - start;
+        start = end + 1;
+        if (size > 0 && line[size - 1] == '\r')
+            --size;
+        std::size_t n = 0;
+        if (size < 2 || line[0] != 'S' || line[1] != '2' || !recordBytes(line, size, bytes, n))
+            continue;
+        if (n < 5 || bytes[0] != int(n) - 1)
+            continue; // a malformed line of the base, copied as it was
+        const std::uint32_t address = std::uint32_t(bytes[1] << 16 | bytes[2] << 8 | bytes[3]);
+        const std::size_t count = n - 5;
+        if (address + count <= kWindow || address >= kWindow + kSize)
+            continue;
+        int sum = 0;
+        for (std::size_t i = 0; i + 1 < n; ++i)
+            sum += bytes[i];
+        fuzz::check(((~sum) & 0xFF) == bytes[n - 1], "a window record with a wrong checksum");
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::uint32_t at = address + std::uint32_t(i);
+            fuzz::check(at >= kWindow && at < kWindow + kSize,
+                        "a record that reaches out of the window");
+            fuzz::check(window[at - kWindow] < 0, "a window byte loaded twice");
+            window[at - kWindow] = bytes[4 + i];
+        }
+    }
+    for (std::uint32_t i = 0; i < kSize; ++i)
+        fuzz::check(window[i] == std::uint8_t(bank[i]), "the window differs from the bank file");
 }
 
 } // namespace
@@ -83,38 +123,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     QFile out(output);
     fuzz::check(out.open(QIODevice::ReadOnly), "result 1 without an output file");
-    const QByteArray text = out.readAll();
-    static std::vector<int> window(kSize), bytes;
-    std::fill(window.begin(), window.end(), -1);
-    for (qsizetype start = 0; start < text.size();) {
-        qsizetype end = text.indexOf('\n', start);
-        if (end < 0)
-            end = text.size();
-        QByteArrayView line(text.constData() + start, end - start);
-        start = end + 1;
-        if (line.endsWith('\r'))
-            line.chop(1);
-        if (!line.startsWith("S2") || !recordBytes(line, bytes))
-            continue;
-        if (bytes.size() < 5 || bytes[0] != int(bytes.size()) - 1)
-            continue; // a malformed line of the base, copied as it was
-        const std::uint32_t address = std::uint32_t(bytes[1] << 16 | bytes[2] << 8 | bytes[3]);
-        const std::size_t count = bytes.size() - 5;
-        if (address + count <= kWindow || address >= kWindow + kSize)
-            continue;
-        int sum = 0;
-        for (std::size_t i = 0; i + 1 < bytes.size(); ++i)
-            sum += bytes[i];
-        fuzz::check(((~sum) & 0xFF) == bytes.back(), "a window record with a wrong checksum");
-        for (std::size_t i = 0; i < count; ++i) {
-            const std::uint32_t at = address + std::uint32_t(i);
-            fuzz::check(at >= kWindow && at < kWindow + kSize,
-                        "a record that reaches out of the window");
-            fuzz::check(window[at - kWindow] < 0, "a window byte loaded twice");
-            window[at - kWindow] = bytes[4 + i];
-        }
-    }
-    for (std::uint32_t i = 0; i < kSize; ++i)
-        fuzz::check(window[i] == std::uint8_t(bank[i]), "the window differs from the bank file");
+    checkWindow(out.readAll(), bank);
     return 0;
 }

@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
+
 namespace {
 constexpr int kFaultTextsKept = 20;
 
@@ -28,7 +30,7 @@ FirmwareCheck CheckFirmwareFile(const QString& path, int bank) {
         return check;
     }
     const std::uint32_t first = BankWindowStart(bank);
-    std::vector<bool> loaded(kImageSize, false);
+    std::vector<std::uint8_t> loaded(kImageSize, 0);
     // Only the first texts are kept, and a damaged file can have a fault on every line: a
     // text is made only when it is kept.
     const auto keepingTexts = [&check] { return check.faultTexts.size() < kFaultTextsKept; };
@@ -71,10 +73,13 @@ FirmwareCheck CheckFirmwareFile(const QString& path, int bank) {
             continue;
         ++check.dataRecords;
         check.dataBytes += rec->dataSize;
-        for (int i = 0; i < rec->dataSize; ++i) {
-            const std::uint64_t address = std::uint64_t(rec->address) + std::uint64_t(i);
-            if (address < first || address >= std::uint64_t(first) + kBankWindowSize)
-                continue;
+        // Only the part of the record inside the window is looked at byte by byte: most of a
+        // firmware lies outside it.
+        const std::uint64_t from = std::max<std::uint64_t>(rec->address, first);
+        const std::uint64_t to =
+            std::min<std::uint64_t>(std::uint64_t(rec->address) + std::uint64_t(rec->dataSize),
+                                    std::uint64_t(first) + kBankWindowSize);
+        for (std::uint64_t address = from; address < to; ++address) {
             const std::size_t at = std::size_t(address - first);
             if (loaded[at]) {
                 fault([address] {
@@ -83,9 +88,9 @@ FirmwareCheck CheckFirmwareFile(const QString& path, int bank) {
                 });
                 continue;
             }
-            loaded[at] = true;
+            loaded[at] = 1;
             ++check.windowBytes;
-            check.window.setByte(at, rec->bytes[std::size_t(i)]);
+            check.window.setByte(at, rec->bytes[std::size_t(address - rec->address)]);
         }
     }
     return check;

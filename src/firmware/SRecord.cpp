@@ -1,13 +1,20 @@
 #include "firmware/SRecord.h"
 
+#include <cstring>
+
 namespace {
 
 constexpr char kHex[] = "0123456789ABCDEF";
 
+// The pair at `at`, or -1. Callers check the bounds; this runs for every pair of a firmware.
+int hexByte(const char* at) {
+    const int hi = HexDigitValue(at[0]);
+    const int lo = HexDigitValue(at[1]);
+    return (hi | lo) < 0 ? -1 : hi * 16 + lo;
+}
+
 int hexByte(QByteArrayView text, qsizetype at) {
-    const int hi = HexDigitValue(text[at]);
-    const int lo = HexDigitValue(text[at + 1]);
-    return hi < 0 || lo < 0 ? -1 : hi * 16 + lo;
+    return hexByte(text.data() + at);
 }
 
 int addressBytes(char type) {
@@ -49,11 +56,19 @@ QByteArray SRecordChecksum(QByteArray& record, bool checksumOnly) {
 }
 
 void WriteBankRecord(char* out, std::uint32_t address, const std::uint8_t* data32) {
-    // The sum is taken from the bytes themselves: the patcher writes 512 records per run, and
-    // reading its own digits back cost more than writing them.
+    // The sum is taken from the bytes themselves, and each byte's two digits come from a table:
+    // the patcher writes 512 records per run.
+    static constexpr std::array<char, 512> kPairs = [] {
+        std::array<char, 512> pairs{};
+        for (std::size_t b = 0; b < 256; ++b) {
+            pairs[2 * b] = kHex[b >> 4];
+            pairs[2 * b + 1] = kHex[b & 0x0F];
+        }
+        return pairs;
+    }();
     const auto put = [&out](unsigned byte) {
-        *out++ = kHex[(byte >> 4) & 0x0F];
-        *out++ = kHex[byte & 0x0F];
+        std::memcpy(out, &kPairs[2 * (byte & 0xFF)], 2);
+        out += 2;
     };
     *out++ = 'S';
     *out++ = '2';
@@ -105,16 +120,26 @@ std::optional<SRecord> ParseSRecord(QByteArrayView line, QString* why) {
             [&] { return QStringLiteral("byte count %1 too small for its address").arg(count); });
     unsigned sum = unsigned(count);
     std::uint32_t address = 0;
-    for (int i = 0; i < count - 1; ++i) {
-        const int b = hexByte(line, 4 + 2 * i);
+    const char* pair = line.data() + 4;
+    const auto notHex = [&] {
+        return fail([&] {
+            return QStringLiteral("character %1 is not hexadecimal").arg(pair - line.data() + 1);
+        });
+    };
+    for (int i = 0; i < addrLen; ++i, pair += 2) {
+        const int b = hexByte(pair);
         if (b < 0)
-            return fail(
-                [&] { return QStringLiteral("character %1 is not hexadecimal").arg(5 + 2 * i); });
+            return notHex();
         sum += unsigned(b);
-        if (i < addrLen)
-            address = (address << 8) | unsigned(b);
-        else
-            rec.bytes[std::size_t(rec.dataSize++)] = std::uint8_t(b);
+        address = (address << 8) | unsigned(b);
+    }
+    rec.dataSize = count - 1 - addrLen;
+    for (int i = 0; i < rec.dataSize; ++i, pair += 2) {
+        const int b = hexByte(pair);
+        if (b < 0)
+            return notHex();
+        sum += unsigned(b);
+        rec.bytes[std::size_t(i)] = std::uint8_t(b);
     }
     const int written = hexByte(line, line.size() - 2);
     if (written < 0)

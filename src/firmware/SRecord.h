@@ -23,15 +23,18 @@ QByteArray FormatBankRecord(std::uint32_t address, const std::uint8_t* data32);
 // The same record written at `out`, which has room for kBankRecordChars characters.
 void WriteBankRecord(char* out, std::uint32_t address, const std::uint8_t* data32);
 
-// Value of the hex digit, or -1.
+// Value of the hex digit, or -1. A table: every character of a firmware file passes here.
+inline constexpr std::array<std::int8_t, 256> kHexDigitValues = [] {
+    std::array<std::int8_t, 256> values{};
+    for (int c = 0; c < 256; ++c)
+        values[std::size_t(c)] = c >= '0' && c <= '9'   ? std::int8_t(c - '0')
+                                 : c >= 'A' && c <= 'F' ? std::int8_t(c - 'A' + 10)
+                                 : c >= 'a' && c <= 'f' ? std::int8_t(c - 'a' + 10)
+                                                        : std::int8_t(-1);
+    return values;
+}();
 inline int HexDigitValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
+    return kHexDigitValues[std::uint8_t(c)];
 }
 
 struct SRecord {

@@ -1,8 +1,10 @@
 #include "firmware/BankWindow.h"
+#include "firmware/FirmwareCheck.h"
 #include "firmware/SRecord.h"
 
 #include "FirmwareTestData.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 
 class TestSRecord : public QObject {
@@ -17,6 +19,8 @@ private Q_SLOTS:
     void bankWindows();
     void parse_data();
     void parse();
+    void windowCheck_data();
+    void windowCheck();
 };
 
 void TestSRecord::checksum_data() {
@@ -131,6 +135,53 @@ void TestSRecord::parse() {
     QCOMPARE(rec->checksumOk, checksumOk);
     QCOMPARE(rec->address, address);
     QCOMPARE(rec->data().size(), dataBytes);
+}
+
+void TestSRecord::windowCheck_data() {
+    QTest::addColumn<QByteArrayList>("lines");
+    QTest::addColumn<int>("windowBytes");
+    QTest::addColumn<int>("faults");
+    QTest::addColumn<QString>("firstFault");
+    QTest::addColumn<int>("at"); // a window offset and the byte expected there
+    QTest::addColumn<int>("byte");
+    QByteArray counting(32, '\0');
+    for (int i = 0; i < counting.size(); ++i)
+        counting[i] = char(i + 1);
+    using testdata::record;
+    QTest::newRow("across the start")
+        << QByteArrayList{record('2', 0x387FF0, counting)} << 16 << 0 << "" << 0 << 17;
+    QTest::newRow("across the end")
+        << QByteArrayList{record('2', 0x38BFF0, counting)} << 16 << 0 << "" << 0x3FFF << 16;
+    QTest::newRow("beside the window")
+        << QByteArrayList{record('2', 0x387FE0, counting), record('2', 0x38C000, counting)} << 0
+        << 0 << "" << 0 << 0;
+    QTest::newRow("S3 far above") << QByteArrayList{record('3', 0xFFFFFFF0, counting)} << 0 << 0
+                                  << "" << 0 << 0;
+    QTest::newRow("loaded twice") << QByteArrayList{record('2', 0x388000, counting),
+                                                    record('2', 0x388010, counting)}
+                                  << 48 << 16 << "line 2: address 388010 loaded twice" << 0x10
+                                  << 17;
+    QTest::newRow("address not hexadecimal") << QByteArrayList{"S20538Z000AA00"} << 0 << 1
+                                             << "line 1: character 7 is not hexadecimal" << 0 << 0;
+    QTest::newRow("data not hexadecimal") << QByteArrayList{"S205388000ZZ00"} << 0 << 1
+                                          << "line 1: character 11 is not hexadecimal" << 0 << 0;
+}
+
+void TestSRecord::windowCheck() {
+    QFETCH(QByteArrayList, lines);
+    QFETCH(int, windowBytes);
+    QFETCH(int, faults);
+    QFETCH(QString, firstFault);
+    QFETCH(int, at);
+    QFETCH(int, byte);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("fw.sx");
+    QVERIFY(testdata::writeFile(path, lines.join("\r\n") + "\r\n"));
+    const FirmwareCheck check = CheckFirmwareFile(path, 1);
+    QCOMPARE(check.windowBytes, windowBytes);
+    QCOMPARE(check.faults, faults);
+    QCOMPARE(check.faultTexts.value(0), firstFault);
+    QCOMPARE(int(check.window.byte(std::size_t(at))), byte);
 }
 
 QTEST_GUILESS_MAIN(TestSRecord)
