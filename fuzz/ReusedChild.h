@@ -20,12 +20,16 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <fcntl.h>
 #include <optional>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace fuzz {
+
+// Set in a reader's child, where a library's fault ends the child at once (below).
+inline bool inReaderChild = false;
 
 class ReusedChild {
 public:
@@ -102,6 +106,10 @@ private:
         int down[2], up[2];
         if (::pipe(down) != 0 || ::pipe(up) != 0)
             fail("no pipe for a reader's process");
+        // An answer runs to megabytes for a sheet that claims a million cells: a pipe of the
+        // default 64 KiB made the processes take turns sixteen times as often.
+        for (int fd : {down[1], up[1]})
+            (void)::fcntl(fd, F_SETPIPE_SZ, 1 << 20);
         const pid_t pid = ::fork();
         if (pid < 0)
             fail("no reader's process");
@@ -127,6 +135,7 @@ private:
         while (readFrame(fuzzer.read, input)) {
             if (pid <= 0)
                 pid = forkWith(child, [this](Pipes ends) {
+                    inReaderChild = true;
                     BecomeReaderChild();
                     QByteArray in;
                     while (readFrame(ends.read, in))
@@ -180,3 +189,12 @@ inline void checkAnswer(const QByteArray& answer) {
 }
 
 } // namespace fuzz
+
+// AddressSanitizer calls this before it writes a report. A reader's child that reaches it dies
+// as it would after the report, which nobody reads (it goes to /dev/null) and which cost a
+// tenth of the child's time: the module list is read from /proc for every report. Elsewhere
+// the report is written as always. Defined here: one source of each target includes this.
+extern "C" void __asan_on_error() {
+    if (fuzz::inReaderChild)
+        ::_exit(1);
+}

@@ -4,6 +4,8 @@
 
 #include "editors/XlsWorkbook.h"
 
+#include <iconv.h>
+
 // The library's faults in the child reach AddressSanitizer's interceptors, and symbolizing each
 // such report (never seen: the child's output goes nowhere) cost more than the read itself.
 // To read the stack of a crash of this target, run its input with ASAN_OPTIONS=symbolize=1.
@@ -29,6 +31,13 @@ fuzz::ReusedChild& child() {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // FreeXL converts text through iconv, whose converters are shared objects loaded at first
+    // use: loaded here, before the host is forked, every child has them instead of loading its
+    // own (a tenth of a child's time). Other code pages still load in the child.
+    // Kept where the leak check sees them.
+    static const iconv_t converters[] = {iconv_open("UTF-8", "UTF-16LE"),
+                                         iconv_open("UTF-8", "CP1252")};
+    (void)converters;
     child().start();
     return 0;
 }
