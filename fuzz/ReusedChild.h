@@ -191,9 +191,9 @@ inline void checkAnswer(const QByteArray& answer) {
 } // namespace fuzz
 
 // AddressSanitizer calls this before it writes a report. A reader's child that reaches it dies
-// as it would after the report, which nobody reads (it goes to /dev/null) and which cost a
-// tenth of the child's time: the module list is read from /proc for every report. Elsewhere
-// the report is written as always. Defined here: one source of each target includes this.
+// as it would after the report, which nobody reads (it goes to /dev/null) and which, with the
+// module list read from /proc for each, showed in a profile of the children. Elsewhere the
+// report is written as always. Defined here: one source of each target includes this.
 extern "C" void __asan_on_error() {
     if (fuzz::inReaderChild)
         ::_exit(1);

@@ -6,13 +6,6 @@
 
 #include <iconv.h>
 
-// The library's faults in the child reach AddressSanitizer's interceptors, and symbolizing each
-// such report (never seen: the child's output goes nowhere) cost more than the read itself.
-// To read the stack of a crash of this target, run its input with ASAN_OPTIONS=symbolize=1.
-extern "C" const char* __asan_default_options() {
-    return "symbolize=0";
-}
-
 namespace {
 
 // Runs in the child: FreeXL opens files by name.
@@ -33,7 +26,7 @@ fuzz::ReusedChild& child() {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // FreeXL converts text through iconv, whose converters are shared objects loaded at first
     // use: loaded here, before the host is forked, every child has them instead of loading its
-    // own (a tenth of a child's time). Other code pages still load in the child.
+    // own. Other code pages still load in the child.
     // Kept where the leak check sees them.
     static const iconv_t converters[] = {iconv_open("UTF-8", "UTF-16LE"),
                                          iconv_open("UTF-8", "CP1252")};
