@@ -16,12 +16,14 @@
 #include "editors/ChildReader.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <fcntl.h>
 #include <optional>
+#include <poll.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -80,20 +82,32 @@ private:
     static bool writeAll(int fd, const char* data, std::size_t size) {
         return whole(size, [&](std::size_t done) { return ::write(fd, data + done, size - done); });
     }
-    static bool readAll(int fd, char* data, std::size_t size) {
-        return whole(size, [&](std::size_t done) { return ::read(fd, data + done, size - done); });
+    // A read that waits beyond the deadline fails.
+    static bool readAll(int fd, char* data, std::size_t size, QDeadlineTimer deadline) {
+        return whole(size, [&](std::size_t done) -> ssize_t {
+            pollfd p{fd, POLLIN, 0};
+            const int ready =
+                ::poll(&p, 1, deadline.isForever() ? -1 : int(deadline.remainingTime()));
+            if (ready == 0)
+                errno = ETIMEDOUT;
+            if (ready <= 0)
+                return -1;
+            return ::read(fd, data + done, size - done);
+        });
     }
     static bool writeFrame(int fd, const QByteArray& bytes) {
         const std::uint64_t size = std::uint64_t(bytes.size());
         return writeAll(fd, reinterpret_cast<const char*>(&size), sizeof size) &&
                writeAll(fd, bytes.constData(), std::size_t(bytes.size()));
     }
-    static bool readFrame(int fd, QByteArray& bytes) {
+    static bool readFrame(int fd, QByteArray& bytes,
+                          QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever)) {
         std::uint64_t size = 0;
-        if (!readAll(fd, reinterpret_cast<char*>(&size), sizeof size) || size > (1u << 30))
+        if (!readAll(fd, reinterpret_cast<char*>(&size), sizeof size, deadline) ||
+            size > (1u << 30))
             return false;
         bytes.resize(qsizetype(size));
-        return readAll(fd, bytes.data(), std::size_t(size));
+        return readAll(fd, bytes.data(), std::size_t(size), deadline);
     }
 
     struct Pipes {
@@ -144,7 +158,8 @@ private:
                 });
             reply = "A";
             QByteArray answer;
-            if (writeFrame(child.write, input) && readFrame(child.read, answer)) {
+            if (writeFrame(child.write, input) &&
+                readFrame(child.read, answer, QDeadlineTimer(kDeadlineMs))) {
                 reply += answer;
             } else {
                 ::close(child.read);
@@ -159,6 +174,10 @@ private:
                 break;
         }
     }
+
+    // The import gives its child 30 s, then reports it stopped; here the same comes sooner,
+    // inside libFuzzer's timeout, which would otherwise take the wait for a fault.
+    static constexpr int kDeadlineMs = 5000;
 
     Reader reader_;
     pid_t host_ = -1;

@@ -2,13 +2,16 @@
 
 #include <QDataStream>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QIODevice>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,6 +28,17 @@ bool writeAll(int fd, const QByteArray& bytes) {
         done += n;
     }
     return true;
+}
+
+// The process's data space now (VmData, in bytes); 0 where the system does not say.
+rlim_t dataSpace() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmData:"))
+            return rlim_t(line.mid(7).trimmed().split(' ').value(0).toULongLong()) * 1024;
+    return 0;
 }
 
 } // namespace
@@ -67,6 +81,20 @@ std::optional<Result<QList<SheetCells>>> SheetsFromAnswer(const QByteArray& answ
 }
 
 void BecomeReaderChild() {
+    // A damaged file can make a library allocate without end (FreeXL took 7 GB in 20 s on one
+    // .xls, well inside the import's deadline): the child may take so much more than it has
+    // now, and the library then fails to allocate or the child dies, which the import reports.
+    // Measured from now, because a sanitizer runtime has reserved terabytes already.
+    if (const rlim_t now = dataSpace(); now > 0) {
+        const rlim_t limit = now + rlim_t(kReaderChildMemory);
+        rlimit data{};
+        // A lower limit the user set stays.
+        if (::getrlimit(RLIMIT_DATA, &data) == 0 &&
+            (data.rlim_cur == RLIM_INFINITY || data.rlim_cur > limit)) {
+            data.rlim_cur = data.rlim_max == RLIM_INFINITY ? limit : std::min(limit, data.rlim_max);
+            (void)::setrlimit(RLIMIT_DATA, &data);
+        }
+    }
     // A library's chatter must not land in the companion's output, and its faults are its own:
     // no report, no crash handler of the parent (a test harness or fuzzer would take them for
     // the program's).

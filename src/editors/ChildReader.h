@@ -16,8 +16,12 @@ using SheetsReader = std::function<Result<QList<SheetCells>>()>;
 // out of memory or took longer than 30 s).
 Result<QList<SheetCells>> ReadInChild(const SheetsReader& read, const QString& stopped);
 
-// What a reader's child does first: its output goes nowhere and its faults end it without the
-// parent's handlers or sanitizer callbacks.
+// What a reader's child may allocate beyond what it holds when it starts. The largest sheet an
+// import takes (1 048 576 cells, as .xlsx) needed 0.7 GiB under AddressSanitizer.
+inline constexpr long long kReaderChildMemory = 2LL << 30;
+
+// What a reader's child does first: its output goes nowhere, its faults end it without the
+// parent's handlers or sanitizer callbacks, and it may allocate kReaderChildMemory more.
 void BecomeReaderChild();
 
 // A reader's answer as the child sends it, and back; nullopt when the bytes are not a whole

@@ -1,4 +1,5 @@
 #include "common/RecordingPrompter.h"
+#include "editors/ChildReader.h"
 #include "editors/PackageCheck.h"
 #include "editors/TableEditor.h"
 #include "editors/Workbook.h"
@@ -9,6 +10,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -114,6 +117,7 @@ private Q_SLOTS:
     void readers();
     void fullSheetIsRefused_data();
     void fullSheetIsRefused();
+    void runawayReaderIsBounded();
     void packageCheck_data();
     void packageCheck();
 
@@ -215,6 +219,27 @@ void TestWorkbooks::fullSheetIsRefused() {
     const QString path = dir.filePath("full." + format);
     QVERIFY(MakeWorkbook(path, {sheet}));
     QCOMPARE(describe(path), QString("Sdo: The sheet \"Sdo\" is too large to import."));
+}
+
+// Found by fuzzing: FreeXL opening this file allocates without end (7 GB in 20 s), so the child
+// would take the machine's memory before the import's 30 s deadline ends it. Bounded, the child
+// stays near its bound; whether the library fails or the child dies depends on the build.
+void TestWorkbooks::runawayReaderIsBounded() {
+    const QString path =
+        QStringLiteral(QUENZOR_SOURCE_DIR "/tests/editors/data/allocates-without-end.xls");
+    const QString shown = QDir::toNativeSeparators(path);
+    const QString got = describe(path);
+    const QStringList failures = {
+        QString("\"%1\" is not an Excel workbook (.xls).").arg(shown),
+        QString("\"%1\" is not an Excel workbook that can be read (.xls): its reader stopped.")
+            .arg(shown)};
+    QVERIFY2(failures.contains(got), qPrintable(got));
+    // The largest child so far, this one included; a gigabyte over the bound is the child's
+    // start and a sanitizer's shadow of what it allocated.
+    rusage children{};
+    QCOMPARE(::getrusage(RUSAGE_CHILDREN, &children), 0);
+    const qint64 peak = qint64(children.ru_maxrss) * 1024;
+    QVERIFY2(peak < kReaderChildMemory + (1LL << 30), qPrintable(QString::number(peak)));
 }
 
 // Orcus allocates what the package claims, in whichever way it walks the directory: the check
