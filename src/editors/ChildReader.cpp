@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QIODevice>
 
-#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -88,10 +87,9 @@ void BecomeReaderChild() {
     if (const rlim_t now = dataSpace(); now > 0) {
         const rlim_t limit = now + rlim_t(kReaderChildMemory);
         rlimit data{};
-        // A lower limit the user set stays.
-        if (::getrlimit(RLIMIT_DATA, &data) == 0 &&
-            (data.rlim_cur == RLIM_INFINITY || data.rlim_cur > limit)) {
-            data.rlim_cur = data.rlim_max == RLIM_INFINITY ? limit : std::min(limit, data.rlim_max);
+        // A lower limit the user set stays; a higher one, or none, is below the hard limit.
+        if (::getrlimit(RLIMIT_DATA, &data) == 0 && data.rlim_cur > limit) {
+            data.rlim_cur = limit;
             (void)::setrlimit(RLIMIT_DATA, &data);
         }
     }
