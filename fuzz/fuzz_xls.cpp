@@ -8,12 +8,19 @@
 
 namespace {
 
+// Sheets beyond this many cells are refused as too large, as the import refuses those beyond
+// its own limit. Below the import's million: once the corpus held sheets claiming a million
+// cells, each took 0.5 to 1 s under the sanitizers to read, send and decode: side by side on
+// one such corpus, 88 inputs a second with the import's limit and 1182 with this one. Tables
+// imported in the field are far smaller than this; the full limit is run by the workbook tests.
+constexpr qint64 kFuzzMaxCells = 4096;
+
 // Runs in the child: FreeXL opens files by name.
 Result<QList<SheetCells>> readXls(const QByteArray& input) {
     const QString path = fuzz::writeScratch(QStringLiteral("book.xls"),
                                             reinterpret_cast<const uint8_t*>(input.constData()),
                                             std::size_t(input.size()));
-    return ReadXlsSheets(path, QStringLiteral("not a workbook"));
+    return ReadXlsSheets(path, QStringLiteral("not a workbook"), kFuzzMaxCells);
 }
 
 fuzz::ReusedChild& child() {

@@ -30,9 +30,8 @@ private:
 
 } // namespace
 
-bool SheetTooLarge(qint64 rows, qint64 columns) {
-    constexpr qint64 kMax = SheetGrid::kMaxCells;
-    return rows > kMax || columns > kMax || rows * columns > kMax;
+bool SheetTooLarge(qint64 rows, qint64 columns, qint64 maxCells) {
+    return rows > maxCells || columns > maxCells || rows * columns > maxCells;
 }
 
 QString SheetTooLargeMessage(const QString& name) {

@@ -43,10 +43,9 @@ private:
     bool tooLarge_ = false;
 };
 
-// Whether a sheet of these dimensions is beyond SheetGrid::kMaxCells (rows alone count too:
-// a sheet of many rows and no columns still costs a record per row), and what a reader says
-// of it.
-bool SheetTooLarge(qint64 rows, qint64 columns);
+// Whether a sheet of these dimensions is beyond `maxCells` (rows alone count too: a sheet of
+// many rows and no columns still costs a record per row), and what a reader says of it.
+bool SheetTooLarge(qint64 rows, qint64 columns, qint64 maxCells = SheetGrid::kMaxCells);
 QString SheetTooLargeMessage(const QString& name);
 
 // A workbook over sheets read beforehand.

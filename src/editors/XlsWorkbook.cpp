@@ -28,7 +28,8 @@ QString cellText(const FreeXL_CellValue& cell) {
     }
 }
 
-SheetCells readSheet(const void* handle, unsigned short sheet, const QString& name) {
+SheetCells readSheet(const void* handle, unsigned short sheet, const QString& name,
+                     qint64 maxCells) {
     SheetCells data{name, {}, {}};
     unsigned int rows = 0;
     unsigned short columns = 0;
@@ -39,7 +40,7 @@ SheetCells readSheet(const void* handle, unsigned short sheet, const QString& na
     }
     // The dimensions are the file's own claim: reading every cell of a full sheet would take
     // the child longer than the import waits for it.
-    if (SheetTooLarge(rows, columns)) {
+    if (SheetTooLarge(rows, columns, maxCells)) {
         data.error = SheetTooLargeMessage(name);
         return data;
     }
@@ -64,7 +65,8 @@ SheetCells readSheet(const void* handle, unsigned short sheet, const QString& na
 
 } // namespace
 
-Result<QList<SheetCells>> ReadXlsSheets(const QString& path, const QString& notAWorkbook) {
+Result<QList<SheetCells>> ReadXlsSheets(const QString& path, const QString& notAWorkbook,
+                                        qint64 maxCells) {
     const void* handle = nullptr;
     // A failed open has released what it took, even where it leaves the handle set.
     if (freexl_open(QFile::encodeName(path).constData(), &handle) != FREEXL_OK)
@@ -80,7 +82,7 @@ Result<QList<SheetCells>> ReadXlsSheets(const QString& path, const QString& notA
             sheets.append({name ? QString::fromUtf8(name) : QString(), {}, {}});
         }
         for (int i = 0; i < sheets.size(); ++i)
-            sheets[i] = readSheet(handle, static_cast<unsigned short>(i), sheets[i].name);
+            sheets[i] = readSheet(handle, static_cast<unsigned short>(i), sheets[i].name, maxCells);
     }
     freexl_close(handle);
     return sheets;
