@@ -100,6 +100,12 @@ private:
         return writeAll(fd, reinterpret_cast<const char*>(&size), sizeof size) &&
                writeAll(fd, bytes.constData(), std::size_t(bytes.size()));
     }
+    // A frame of `tag` and then `body`, without a buffer to join them in.
+    static bool writeFrame(int fd, char tag, const QByteArray& body) {
+        const std::uint64_t size = 1 + std::uint64_t(body.size());
+        return writeAll(fd, reinterpret_cast<const char*>(&size), sizeof size) &&
+               writeAll(fd, &tag, 1) && writeAll(fd, body.constData(), std::size_t(body.size()));
+    }
     static bool readFrame(int fd, QByteArray& bytes,
                           QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever)) {
         std::uint64_t size = 0;
@@ -141,11 +147,14 @@ private:
     }
 
     // The host: each input goes to the reader's child, and back comes 'A' and its answer, or
-    // 'S' when the child died on it.
+    // 'S' when the child died on it. Its buffers are reused: every page the host holds is
+    // copied into each new child's page tables and torn down when that child dies, and freed
+    // buffers stay in the sanitizer's quarantine (a fork and an exit were two thirds of the
+    // machine's time, with a host grown to 320 MB).
     void host(Pipes fuzzer) const {
         Pipes child;
         pid_t pid = -1;
-        QByteArray input, reply;
+        QByteArray input, answer;
         while (readFrame(fuzzer.read, input)) {
             if (pid <= 0)
                 pid = forkWith(child, [this](Pipes ends) {
@@ -156,21 +165,18 @@ private:
                         if (!writeFrame(ends.write, SheetsAnswer(reader_(in))))
                             break;
                 });
-            reply = "A";
-            QByteArray answer;
-            if (writeFrame(child.write, input) &&
-                readFrame(child.read, answer, QDeadlineTimer(kDeadlineMs))) {
-                reply += answer;
-            } else {
+            const bool answered = writeFrame(child.write, input) &&
+                                  readFrame(child.read, answer, QDeadlineTimer(kDeadlineMs));
+            if (!answered) {
                 ::close(child.read);
                 ::close(child.write);
                 ::kill(pid, SIGKILL);
                 while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
                 }
                 pid = -1;
-                reply = "S";
+                answer.resize(0);
             }
-            if (!writeFrame(fuzzer.write, reply))
+            if (!writeFrame(fuzzer.write, answered ? 'A' : 'S', answer))
                 break;
         }
     }
