@@ -11,6 +11,9 @@
 
 namespace {
 
+// The smallest record that names a sheet: header, position, flags and a name length of 0.
+constexpr qint64 kSheetRecordBytes = 11;
+
 QString cellText(const FreeXL_CellValue& cell) {
     switch (cell.type) {
     case FREEXL_CELL_INT:
@@ -73,7 +76,15 @@ Result<QList<SheetCells>> ReadXlsSheets(const QString& path, const QString& notA
         return Fail(notAWorkbook);
     QList<SheetCells> sheets;
     unsigned int count = 0;
-    if (freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &count) == FREEXL_OK) {
+    // Every sheet is named in a record of at least 11 bytes. More sheets than the file has room
+    // for are a damaged file's repeats: FreeXL made 29 129 of one of 5634 bytes, and, since it
+    // finds a sheet by walking a list, reading them took seconds.
+    if (freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &count) == FREEXL_OK &&
+        count > QFileInfo(path).size() / kSheetRecordBytes) {
+        freexl_close(handle);
+        return Fail(notAWorkbook);
+    }
+    if (count > 0) {
         for (unsigned int i = 0; i < count && i <= 0xFFFF; ++i) {
             const char* name = nullptr;
             if (freexl_get_worksheet_name(handle, static_cast<unsigned short>(i), &name) !=

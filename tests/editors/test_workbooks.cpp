@@ -177,6 +177,10 @@ void TestWorkbooks::readers_data() {
     // found by fuzzing: 33 554 434 rows of no columns, read one record each
     QTest::newRow("rows without columns") << "rows-without-columns.xls" << QByteArray()
                                           << "sdo: The sheet \"sdo\" is too large to import.";
+    // found by fuzzing: 29 129 sheets of 5634 bytes, which took the child seconds to list
+    QTest::newRow("more sheets than the file holds")
+        << "sheets-beyond-size.xls" << QByteArray()
+        << "\"%path%\" is not an Excel workbook (.xls).";
     QTest::newRow("text named .xlsx")
         << "a.xlsx" << QByteArray("cobid,id\r\n") << "\"%path%\" is not an Excel workbook (.xlsx).";
     QTest::newRow("text named .ods") << "a.ods" << QByteArray("cobid,id\r\n")
