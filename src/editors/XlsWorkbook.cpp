@@ -84,17 +84,14 @@ Result<QList<SheetCells>> ReadXlsSheets(const QString& path, const QString& notA
         freexl_close(handle);
         return Fail(notAWorkbook);
     }
-    if (count > 0) {
-        for (unsigned int i = 0; i < count && i <= 0xFFFF; ++i) {
-            const char* name = nullptr;
-            if (freexl_get_worksheet_name(handle, static_cast<unsigned short>(i), &name) !=
-                FREEXL_OK)
-                break;
-            sheets.append({name ? QString::fromUtf8(name) : QString(), {}, {}});
-        }
-        for (int i = 0; i < sheets.size(); ++i)
-            sheets[i] = readSheet(handle, static_cast<unsigned short>(i), sheets[i].name, maxCells);
+    for (unsigned int i = 0; i < count && i <= 0xFFFF; ++i) {
+        const char* name = nullptr;
+        if (freexl_get_worksheet_name(handle, static_cast<unsigned short>(i), &name) != FREEXL_OK)
+            break;
+        sheets.append({name ? QString::fromUtf8(name) : QString(), {}, {}});
     }
+    for (int i = 0; i < sheets.size(); ++i)
+        sheets[i] = readSheet(handle, static_cast<unsigned short>(i), sheets[i].name, maxCells);
     freexl_close(handle);
     return sheets;
 }
