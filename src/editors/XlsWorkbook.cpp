@@ -1,6 +1,7 @@
 #include "editors/XlsWorkbook.h"
 
 #include "editors/ChildReader.h"
+#include "editors/CompoundCheck.h"
 #include "editors/SheetCells.h"
 
 #include <QDir>
@@ -70,6 +71,18 @@ SheetCells readSheet(const void* handle, unsigned short sheet, const QString& na
 
 Result<QList<SheetCells>> ReadXlsSheets(const QString& path, const QString& notAWorkbook,
                                         qint64 maxCells) {
+    // FreeXL follows a damaged chain for as many bytes as its stream claims.
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return Fail(notAWorkbook);
+        const uchar* mapped = file.size() > 0 ? file.map(0, file.size()) : nullptr;
+        const QByteArray bytes =
+            mapped ? QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), file.size())
+                   : file.readAll();
+        if (!CompoundChainsSound(bytes))
+            return Fail(notAWorkbook);
+    }
     const void* handle = nullptr;
     // A failed open has released what it took, even where it leaves the handle set.
     if (freexl_open(QFile::encodeName(path).constData(), &handle) != FREEXL_OK)

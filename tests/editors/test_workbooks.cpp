@@ -1,8 +1,10 @@
 #include "common/RecordingPrompter.h"
 #include "editors/ChildReader.h"
+#include "editors/CompoundCheck.h"
 #include "editors/PackageCheck.h"
 #include "editors/TableEditor.h"
 #include "editors/Workbook.h"
+#include "editors/XlsWorkbook.h"
 
 #include "TestSupport.h"
 #include "WorkbookFixture.h"
@@ -10,6 +12,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 
 #include <sys/resource.h>
 
@@ -106,6 +109,83 @@ QString describe(const QString& path) {
     return sheets.join("; ");
 }
 
+// The workbook stream python3-xlwt writes for one sheet "sdo" of a heading and the number 7.
+QByteArray biffStream() {
+    QProcess python;
+    python.start("/usr/bin/python3", {"-c", "import sys, xlwt\n"
+                                            "book = xlwt.Workbook()\n"
+                                            "sheet = book.add_sheet('sdo')\n"
+                                            "sheet.write(0, 0, 'h')\n"
+                                            "sheet.write(1, 0, 7)\n"
+                                            "sys.stdout.buffer.write(book.get_biff_data())\n"});
+    return python.waitForFinished(30000) && python.exitCode() == 0 ? python.readAllStandardOutput()
+                                                                   : QByteArray();
+}
+
+// A version 3 compound file of that stream: its sectors, or in `mini` its 64-byte mini sectors
+// in the root's sectors, then the mini table, the table and the directory; and where each lies.
+struct CompoundFile {
+    QByteArray bytes;
+    quint32 dataSectors, miniSectors;
+    qint64 fat, miniFat, directory;
+
+    CompoundFile(QByteArray stream, bool mini) {
+        constexpr quint32 kEnd = 0xFFFFFFFE, kFree = 0xFFFFFFFF;
+        if (!mini && stream.size() < 4096)
+            stream.append(QByteArray(4096 - stream.size(), 0));
+        const quint32 size = quint32(stream.size());
+        miniSectors = mini ? (size + 63) / 64 : 0;
+        dataSectors = mini ? (miniSectors + 7) / 8 : (size + 511) / 512;
+        const quint32 miniFatSector = dataSectors, fatSector = dataSectors + mini,
+                      directorySector = fatSector + 1;
+        bytes = QByteArray(512 * (directorySector + 2), 0);
+        fat = 512 * (fatSector + 1), miniFat = 512 * (miniFatSector + 1);
+        directory = 512 * (directorySector + 1);
+        const auto put = [&](qint64 at, quint32 v) { qToLittleEndian(v, bytes.data() + at); };
+        bytes.replace(0, 8, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1");
+        for (const auto& [at, v] :
+             std::initializer_list<std::pair<qint64, quint32>>{{0x18, 0x3003E},
+                                                               {0x1C, 0x9FFFE},
+                                                               {0x20, 6},
+                                                               {0x2C, 1},
+                                                               {0x30, directorySector},
+                                                               {0x38, 4096},
+                                                               {0x3C, mini ? miniFatSector : kEnd},
+                                                               {0x40, mini},
+                                                               {0x44, kEnd}})
+            put(at, v);
+        for (int i = 0; i < 109; ++i)
+            put(0x4C + 4 * i, i ? kFree : fatSector);
+        bytes.replace(512, stream.size(), stream);
+        for (quint32 i = 0; i < 128; ++i)
+            put(fat + 4 * i, i + 1 < dataSectors ? i + 1 : i < dataSectors ? kEnd : kFree);
+        put(fat + 4 * fatSector, 0xFFFFFFFD);
+        put(fat + 4 * directorySector, kEnd);
+        for (quint32 i = 0; mini && i < 128; ++i)
+            put(miniFat + 4 * i, i + 1 < miniSectors ? i + 1 : i < miniSectors ? kEnd : kFree);
+        if (mini)
+            put(fat + 4 * miniFatSector, kEnd);
+        // The root and the stream; the two entries after them unused.
+        for (int e = 0; e < 4; ++e)
+            for (int link = 0; link < 3; ++link)
+                put(directory + 128 * e + 0x44 + 4 * link, kFree);
+        const QString names[] = {"Root Entry", "Workbook"};
+        for (int e = 0; e < 2; ++e) {
+            const qint64 at = directory + 128 * e;
+            for (int c = 0; c < names[e].size(); ++c)
+                bytes[at + 2 * c] = names[e][c].toLatin1();
+            bytes[at + 0x40] = char(2 * names[e].size() + 2);
+            bytes[at + 0x42] = e ? 2 : 5;
+            bytes[at + 0x43] = 1;
+        }
+        put(directory + 0x4C, 1);
+        put(directory + 0x74, mini ? 0 : kEnd);
+        put(directory + 0x78, 64 * miniSectors);
+        put(directory + 128 + 0x74, 0);
+        put(directory + 128 + 0x78, size);
+    }
+};
+
 } // namespace
 
 class TestWorkbooks : public QObject {
@@ -120,6 +200,8 @@ private Q_SLOTS:
     void runawayReaderIsBounded();
     void packageCheck_data();
     void packageCheck();
+    void compoundCheck_data();
+    void compoundCheck();
 
 private:
     QTemporaryDir dir;
@@ -276,6 +358,69 @@ void TestWorkbooks::packageCheck() {
     QFETCH(QByteArray, bytes);
     QFETCH(bool, within);
     QCOMPARE(PackageSizesWithin(bytes), within);
+}
+
+// FreeXL follows a stream's chain for as many bytes as the stream claims: a chain that loops or
+// leaves the file must be refused before FreeXL reads it, and an intact file, its stream in
+// sectors or in the mini stream, must still be read.
+void TestWorkbooks::compoundCheck_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("sound");
+    const QByteArray stream = biffStream();
+    QVERIFY(stream.size() > 100 && stream.size() < 4096);
+    for (const bool mini : {false, true}) {
+        const CompoundFile intact(stream, mini);
+        const auto patched = [&](qint64 at, quint32 value) {
+            QByteArray bytes = intact.bytes;
+            qToLittleEndian(value, bytes.data() + at);
+            return bytes;
+        };
+        const char* const kind = mini ? "mini stream: " : "sectors: ";
+        const qint64 size = intact.directory + 128 + 0x78;
+        QTest::addRow("%sintact", kind) << intact.bytes << true;
+        QTest::addRow("%ssize's unused high half set", kind) << patched(size + 4, ~0u) << true;
+        // FreeXL reads a stream under 4096 bytes from the mini stream, whatever the header says.
+        QTest::addRow("%sheader's cutoff not 4096", kind)
+            << patched(0x38, mini ? 100 : 8192) << true;
+        QTest::addRow("%sstream claims more than the file", kind)
+            << patched(size, quint32(intact.bytes.size() + 1)) << false;
+        QTest::addRow("%sdirectory chain loops", kind)
+            << patched(intact.fat + 4 * (intact.directory / 512 - 1), intact.directory / 512 - 1)
+            << false;
+        QTest::addRow("%stable beyond the file", kind) << patched(0x4C, 5000) << false;
+        QTest::addRow("%ssectors' chain loops back", kind) << patched(intact.fat, 0) << false;
+        QTest::addRow("%ssectors' chain leaves the file", kind)
+            << patched(intact.fat, 5000) << false;
+        // FreeXL reads the stream's sectors no further than its size.
+        if (!mini)
+            QTest::newRow("sectors: last sector's link leaves the file")
+                << patched(intact.fat + 4 * (intact.dataSectors - 1), 5000) << true;
+        if (mini) {
+            QTest::addRow("%smini chain loops back", kind)
+                << patched(intact.miniFat + 4, 1) << false;
+            QTest::addRow("%sroot claims more than the file", kind)
+                << patched(intact.directory + 0x78, quint32(intact.bytes.size() + 1)) << false;
+        }
+    }
+    // found by fuzzing: its loop of three sectors made FreeXL read 393 218 sheets into 727 MB
+    QTest::newRow("chain of a damaged file loops")
+        << readFile(QUENZOR_SOURCE_DIR "/tests/editors/data/chain-loops.xls") << false;
+}
+
+void TestWorkbooks::compoundCheck() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, sound);
+    QCOMPARE(CompoundChainsSound(bytes), sound);
+    const QString path = writeFileOrAbort(dir.filePath("book.xls"), bytes);
+    const Result<QList<SheetCells>> sheets = ReadXlsSheets(path, "refused");
+    if (!sound) {
+        QCOMPARE(sheets.error(), QString("refused"));
+        return;
+    }
+    QVERIFY2(sheets, qPrintable(sheets.error()));
+    QCOMPARE(sheets->size(), 1);
+    QCOMPARE(sheets->at(0).name, QString("sdo"));
+    QCOMPARE(sheets->at(0).records, QList<QStringList>{{"7"}});
 }
 
 QTEST_GUILESS_MAIN(TestWorkbooks)
