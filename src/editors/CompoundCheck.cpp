@@ -33,7 +33,7 @@ public:
             return false;
         sectorSize = qint64(1) << shift;
         // A last sector cut short still counts: its missing bytes read as free sectors.
-        sectors = quint32((b.size() - kHeaderSize + sectorSize - 1) / sectorSize);
+        sectors = quint32(qMax<qint64>(0, b.size() - 1) / sectorSize);
         version3 = shift == 9;
         return readFat() && directorySound();
     }
@@ -54,7 +54,8 @@ private:
     quint16 u16(qint64 at) const {
         return at + 2 <= b.size() ? qFromLittleEndian<quint16>(b.constData() + at) : 0;
     }
-    qint64 sectorAt(quint32 sector) const { return kHeaderSize + qint64(sector) * sectorSize; }
+    // The header fills the first sector, whatever its size.
+    qint64 sectorAt(quint32 sector) const { return (qint64(sector) + 1) * sectorSize; }
     quint64 sectorsFor(quint64 bytes, qint64 unit) const { return (bytes + unit - 1) / unit; }
 
     // The chain from `start` through `table` over `items` sectors, to its end or to its first

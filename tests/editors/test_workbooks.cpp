@@ -122,51 +122,54 @@ QByteArray biffStream() {
                                                                    : QByteArray();
 }
 
-// A version 3 compound file of that stream: its sectors, or in `mini` its 64-byte mini sectors
-// in the root's sectors, then the mini table, the table and the directory; and where each lies.
+// A compound file of that stream, in sectors of 1 << `shift` bytes: the stream's sectors, or in
+// `mini` its 64-byte mini sectors in the root's sectors, then the mini table, the table and the
+// directory; and where each lies.
 struct CompoundFile {
     QByteArray bytes;
-    quint32 dataSectors, miniSectors;
+    quint32 dataSectors, miniSectors, directorySector;
     qint64 fat, miniFat, directory;
 
-    CompoundFile(QByteArray stream, bool mini) {
+    CompoundFile(QByteArray stream, bool mini, int shift) {
         constexpr quint32 kEnd = 0xFFFFFFFE, kFree = 0xFFFFFFFF;
+        const quint32 sector = 1u << shift;
         if (!mini && stream.size() < 4096)
             stream.append(QByteArray(4096 - stream.size(), 0));
         const quint32 size = quint32(stream.size());
         miniSectors = mini ? (size + 63) / 64 : 0;
-        dataSectors = mini ? (miniSectors + 7) / 8 : (size + 511) / 512;
-        const quint32 miniFatSector = dataSectors, fatSector = dataSectors + mini,
-                      directorySector = fatSector + 1;
-        bytes = QByteArray(512 * (directorySector + 2), 0);
-        fat = 512 * (fatSector + 1), miniFat = 512 * (miniFatSector + 1);
-        directory = 512 * (directorySector + 1);
+        dataSectors =
+            mini ? (miniSectors * 64 + sector - 1) / sector : (size + sector - 1) / sector;
+        const quint32 miniFatSector = dataSectors, fatSector = dataSectors + mini;
+        directorySector = fatSector + 1;
+        bytes = QByteArray(sector * (directorySector + 2), 0);
+        fat = sector * (fatSector + 1), miniFat = sector * (miniFatSector + 1);
+        directory = sector * (directorySector + 1);
         const auto put = [&](qint64 at, quint32 v) { qToLittleEndian(v, bytes.data() + at); };
         bytes.replace(0, 8, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1");
-        for (const auto& [at, v] :
-             std::initializer_list<std::pair<qint64, quint32>>{{0x18, 0x3003E},
-                                                               {0x1C, 0x9FFFE},
-                                                               {0x20, 6},
-                                                               {0x2C, 1},
-                                                               {0x30, directorySector},
-                                                               {0x38, 4096},
-                                                               {0x3C, mini ? miniFatSector : kEnd},
-                                                               {0x40, mini},
-                                                               {0x44, kEnd}})
+        for (const auto& [at, v] : std::initializer_list<std::pair<qint64, quint32>>{
+                 {0x18, shift == 9 ? 0x3003E : 0x4003E},
+                 {0x1C, 0xFFFE | quint32(shift) << 16},
+                 {0x20, 6},
+                 {0x2C, 1},
+                 {0x30, directorySector},
+                 {0x38, 4096},
+                 {0x3C, mini ? miniFatSector : kEnd},
+                 {0x40, mini},
+                 {0x44, kEnd}})
             put(at, v);
         for (int i = 0; i < 109; ++i)
             put(0x4C + 4 * i, i ? kFree : fatSector);
-        bytes.replace(512, stream.size(), stream);
-        for (quint32 i = 0; i < 128; ++i)
+        bytes.replace(sector, stream.size(), stream);
+        for (quint32 i = 0; i < sector / 4; ++i)
             put(fat + 4 * i, i + 1 < dataSectors ? i + 1 : i < dataSectors ? kEnd : kFree);
         put(fat + 4 * fatSector, 0xFFFFFFFD);
         put(fat + 4 * directorySector, kEnd);
-        for (quint32 i = 0; mini && i < 128; ++i)
+        for (quint32 i = 0; mini && i < sector / 4; ++i)
             put(miniFat + 4 * i, i + 1 < miniSectors ? i + 1 : i < miniSectors ? kEnd : kFree);
         if (mini)
             put(fat + 4 * miniFatSector, kEnd);
-        // The root and the stream; the two entries after them unused.
-        for (int e = 0; e < 4; ++e)
+        // The root and the stream; the entries after them unused.
+        for (quint32 e = 0; e < sector / 128; ++e)
             for (int link = 0; link < 3; ++link)
                 put(directory + 128 * e + 0x44 + 4 * link, kFree);
         const QString names[] = {"Root Entry", "Workbook"};
@@ -368,40 +371,48 @@ void TestWorkbooks::compoundCheck_data() {
     QTest::addColumn<bool>("sound");
     const QByteArray stream = biffStream();
     QVERIFY(stream.size() > 100 && stream.size() < 4096);
-    for (const bool mini : {false, true}) {
-        const CompoundFile intact(stream, mini);
-        const auto patched = [&](qint64 at, quint32 value) {
-            QByteArray bytes = intact.bytes;
-            qToLittleEndian(value, bytes.data() + at);
-            return bytes;
-        };
-        const char* const kind = mini ? "mini stream: " : "sectors: ";
-        const qint64 size = intact.directory + 128 + 0x78;
-        QTest::addRow("%sintact", kind) << intact.bytes << true;
-        QTest::addRow("%ssize's unused high half set", kind) << patched(size + 4, ~0u) << true;
-        // FreeXL reads a stream under 4096 bytes from the mini stream, whatever the header says.
-        QTest::addRow("%sheader's cutoff not 4096", kind)
-            << patched(0x38, mini ? 100 : 8192) << true;
-        QTest::addRow("%sstream claims more than the file", kind)
-            << patched(size, quint32(intact.bytes.size() + 1)) << false;
-        QTest::addRow("%sdirectory chain loops", kind)
-            << patched(intact.fat + 4 * (intact.directory / 512 - 1), intact.directory / 512 - 1)
-            << false;
-        QTest::addRow("%stable beyond the file", kind) << patched(0x4C, 5000) << false;
-        QTest::addRow("%ssectors' chain loops back", kind) << patched(intact.fat, 0) << false;
-        QTest::addRow("%ssectors' chain leaves the file", kind)
-            << patched(intact.fat, 5000) << false;
-        // FreeXL reads the stream's sectors no further than its size.
-        if (!mini)
-            QTest::newRow("sectors: last sector's link leaves the file")
-                << patched(intact.fat + 4 * (intact.dataSectors - 1), 5000) << true;
-        if (mini) {
-            QTest::addRow("%smini chain loops back", kind)
-                << patched(intact.miniFat + 4, 1) << false;
-            QTest::addRow("%sroot claims more than the file", kind)
-                << patched(intact.directory + 0x78, quint32(intact.bytes.size() + 1)) << false;
+    for (const int shift : {9, 12})
+        for (const bool mini : {false, true}) {
+            const CompoundFile intact(stream, mini, shift);
+            const auto patched = [&](qint64 at, quint32 value) {
+                QByteArray bytes = intact.bytes;
+                qToLittleEndian(value, bytes.data() + at);
+                return bytes;
+            };
+            const QByteArray kind =
+                QByteArray(shift == 9 ? "512" : "4096") + (mini ? ", mini stream: " : ": ");
+            const qint64 size = intact.directory + 128 + 0x78;
+            QTest::addRow("%sintact", kind.data()) << intact.bytes << true;
+            // Version 3 files leave the high half of a size unused; in version 4 it counts.
+            QTest::addRow("%ssize's high half set", kind.data())
+                << patched(size + 4, ~0u) << (shift == 9);
+            // FreeXL reads a stream under 4096 bytes from the mini stream, whatever the header
+            // says.
+            QTest::addRow("%sheader's cutoff not 4096", kind.data())
+                << patched(0x38, mini ? 100 : 8192) << true;
+            QTest::addRow("%sstream claims more than the file", kind.data())
+                << patched(size, quint32(intact.bytes.size() + 1)) << false;
+            QTest::addRow("%sdirectory chain loops", kind.data())
+                << patched(intact.fat + 4 * intact.directorySector, intact.directorySector)
+                << false;
+            QTest::addRow("%stable beyond the file", kind.data()) << patched(0x4C, 5000) << false;
+            if (intact.dataSectors > 1) {
+                QTest::addRow("%ssectors' chain loops back", kind.data())
+                    << patched(intact.fat, 0) << false;
+                QTest::addRow("%ssectors' chain leaves the file", kind.data())
+                    << patched(intact.fat, 5000) << false;
+            }
+            // FreeXL reads the stream's sectors no further than its size.
+            if (!mini)
+                QTest::addRow("%slast sector's link leaves the file", kind.data())
+                    << patched(intact.fat + 4 * (intact.dataSectors - 1), 5000) << true;
+            if (mini) {
+                QTest::addRow("%smini chain loops back", kind.data())
+                    << patched(intact.miniFat + 4, 1) << false;
+                QTest::addRow("%sroot claims more than the file", kind.data())
+                    << patched(intact.directory + 0x78, quint32(intact.bytes.size() + 1)) << false;
+            }
         }
-    }
     // found by fuzzing: its loop of three sectors made FreeXL read 393 218 sheets into 727 MB
     QTest::newRow("chain of a damaged file loops")
         << readFile(QUENZOR_SOURCE_DIR "/tests/editors/data/chain-loops.xls") << false;
