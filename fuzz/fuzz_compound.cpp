@@ -6,8 +6,7 @@
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const bool sound = CompoundChainsSound(
+    (void)CompoundChainsSound(
         QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size)));
-    (void)sound;
     return 0;
 }

@@ -56,7 +56,7 @@ private:
     }
     // The header fills the first sector, whatever its size.
     qint64 sectorAt(quint32 sector) const { return (qint64(sector) + 1) * sectorSize; }
-    quint64 sectorsFor(quint64 bytes, qint64 unit) const { return (bytes + unit - 1) / unit; }
+    static quint64 sectorsFor(quint64 bytes, qint64 unit) { return (bytes + unit - 1) / unit; }
 
     // The chain from `start` through `table` over `items` sectors, to its end or to its first
     // `needed` links; nothing when it leaves the items or comes back to one it passed.
@@ -92,14 +92,21 @@ private:
                 fatSectors.append(u32(sectorAt(s) + 4 * i));
             s = u32(sectorAt(s) + 4 * perSector);
         }
-        fat.reserve(qsizetype(count) * (sectorSize / 4));
-        for (const quint32 s : fatSectors) {
+        for (const quint32 s : fatSectors)
             if (s >= sectors)
                 return false;
-            for (qint64 i = 0; i < sectorSize / 4; ++i)
-                fat.append(u32(sectorAt(s) + 4 * i));
-        }
+        fat = tableIn(fatSectors);
         return true;
+    }
+
+    // The words of a sector table held in `tableSectors`, in their order.
+    QList<quint32> tableIn(const QList<quint32>& tableSectors) const {
+        QList<quint32> table;
+        table.reserve(tableSectors.size() * (sectorSize / 4));
+        for (const quint32 s : tableSectors)
+            for (qint64 i = 0; i < sectorSize / 4; ++i)
+                table.append(u32(sectorAt(s) + 4 * i));
+        return table;
     }
 
     qint64 entryAt(qsizetype index) const {
@@ -155,11 +162,8 @@ private:
         if (rootSize > quint64(b.size()) || !miniFatSectors ||
             !walk(u32(root + 0x74), fat, sectors, sectorsFor(rootSize, sectorSize)))
             return false;
-        QList<quint32> miniFat;
-        for (const quint32 s : *miniFatSectors)
-            for (qint64 i = 0; i < sectorSize / 4; ++i)
-                miniFat.append(u32(sectorAt(s) + 4 * i));
-        return walk(start, miniFat, quint32(sectorsFor(rootSize, 64)), sectorsFor(size, 64))
+        return walk(start, tableIn(*miniFatSectors), quint32(sectorsFor(rootSize, 64)),
+                    sectorsFor(size, 64))
             .has_value();
     }
 };

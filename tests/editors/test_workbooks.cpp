@@ -160,14 +160,18 @@ struct CompoundFile {
         for (int i = 0; i < 109; ++i)
             put(0x4C + 4 * i, i ? kFree : fatSector);
         bytes.replace(sector, stream.size(), stream);
-        for (quint32 i = 0; i < sector / 4; ++i)
-            put(fat + 4 * i, i + 1 < dataSectors ? i + 1 : i < dataSectors ? kEnd : kFree);
+        // A table whose first `count` entries chain one to the next; the rest free.
+        const auto chainTable = [&](qint64 at, quint32 count) {
+            for (quint32 i = 0; i < sector / 4; ++i)
+                put(at + 4 * i, i + 1 < count ? i + 1 : i < count ? kEnd : kFree);
+        };
+        chainTable(fat, dataSectors);
         put(fat + 4 * fatSector, 0xFFFFFFFD);
         put(fat + 4 * directorySector, kEnd);
-        for (quint32 i = 0; mini && i < sector / 4; ++i)
-            put(miniFat + 4 * i, i + 1 < miniSectors ? i + 1 : i < miniSectors ? kEnd : kFree);
-        if (mini)
+        if (mini) {
+            chainTable(miniFat, miniSectors);
             put(fat + 4 * miniFatSector, kEnd);
+        }
         // The root and the stream; the entries after them unused.
         for (quint32 e = 0; e < sector / 128; ++e)
             for (int link = 0; link < 3; ++link)
@@ -403,10 +407,10 @@ void TestWorkbooks::compoundCheck_data() {
                     << patched(intact.fat, 5000) << false;
             }
             // FreeXL reads the stream's sectors no further than its size.
-            if (!mini)
+            if (!mini) {
                 QTest::addRow("%slast sector's link leaves the file", kind.data())
                     << patched(intact.fat + 4 * (intact.dataSectors - 1), 5000) << true;
-            if (mini) {
+            } else {
                 QTest::addRow("%smini chain loops back", kind.data())
                     << patched(intact.miniFat + 4, 1) << false;
                 QTest::addRow("%sroot claims more than the file", kind.data())
